@@ -1,0 +1,502 @@
+// The sync against real servers (Radicale and Xandikos, started by dav_servers.sh), with a
+// second client speaking plain HTTP to the server as another device would.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "storage/cp1251.h"
+#include "storage/tests/scratch_dir.h"
+#include "sync/engine.h"
+#include "sync/item.h"
+
+namespace pomix::sync {
+namespace {
+
+using testing::ScratchDir;
+
+struct Server {
+    std::string Name, Base, CalendarHome, BookHome;
+};
+
+std::vector<Server> Servers() {
+    std::vector<Server> out;
+    const char* env = std::getenv("POMIX_TEST_DAV");
+    if (!env) return out;
+    std::stringstream all(env);
+    std::string one;
+    while (std::getline(all, one, ';')) {
+        std::stringstream words(one);
+        Server s;
+        words >> s.Name >> s.Base >> s.CalendarHome >> s.BookHome;
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The other device: plain HTTP requests, independent of the engine's own.
+struct Reply {
+    long Status = 0;
+    std::string Body;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+Reply Call(const std::string& method, const std::string& url, const std::string& body = {},
+           std::vector<std::string> headers = {}) {
+    CURL* curl = curl_easy_init();
+    Reply reply;
+    curl_slist* list = nullptr;
+    for (const std::string& h : headers) list = curl_slist_append(list, h.c_str());
+    const std::string user = Env("POMIX_TEST_DAV_USER"), password = Env("POMIX_TEST_DAV_PASSWORD");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!body.empty() || method == "PUT") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.Body);
+    curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.Status);
+    curl_slist_free_all(list);
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+std::string Cp(const char* utf8) { return Utf8ToCp1251(utf8); }
+
+Tevent Event(const char* name, const char* memo, int day, int hour, bool remind = false,
+             bool done = false) {
+    DateTime date = 0;
+    TryEncodeDate(2026, 3, day, date);
+    return Tevent(Cp(name), {Cp(memo), Cp("вторая строка")}, date, EncodeTime(hour, 30), 1,
+                  remind ? 1 : 0, done ? 1 : 0);
+}
+
+TAddress Contact(const char* surname, const char* email) {
+    DateTime birth = 0;
+    TryEncodeDate(1985, 3, 8, birth);
+    return TAddress(Cp(surname), Cp("Анна"), Cp("Сергеевна"), birth, Cp("Москва, ул. Тверская, 1"),
+                    "+7 495 123-45-67", "+7 916 000-00-00", Cp(email), Cp("https://пример.рф"),
+                    {Cp("Заметка"), Cp("ещё строка")}, kBusinessCategory);
+}
+
+// A server item with what Pomix does not show: a rule, attendees, a property of its own.
+std::string ForeignEvent(const std::string& uid, const char* summary) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other device//RU\r\nBEGIN:VEVENT\r\n"
+           "UID:" + uid + "\r\nDTSTAMP:20260301T000000Z\r\nDTSTART:20260310T090000\r\n"
+           "DTEND:20260310T100000\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\nSUMMARY:" + summary +
+           "\r\nATTENDEE;CN=Пётр:mailto:petr@example.org\r\nX-OTHER-DEVICE:сохранить\r\n"
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+std::string ForeignCard(const std::string& uid, const char* surname) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nN:" + surname +
+           ";Иван;;;\r\nFN:Иван " + surname +
+           "\r\nTEL;TYPE=CELL:+7 900 111-11-11\r\nTEL;TYPE=WORK:+7 900 222-22-22\r\n"
+           "TEL;TYPE=HOME:+7 900 333-33-33\r\nEMAIL:ivan@example.org\r\n"
+           "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQ==\r\nX-OTHER-DEVICE:сохранить\r\n"
+           "END:VCARD\r\n";
+}
+
+struct Local {
+    EventList Events;
+    AddressList Contacts;
+};
+
+std::multiset<std::string> EventSet(const EventList& list) {
+    std::multiset<std::string> out;
+    for (const Tevent& e : list) out.insert(JoinFields(*EventFields(e)));
+    return out;
+}
+
+std::multiset<std::string> ContactSet(const AddressList& list) {
+    std::multiset<std::string> out;
+    for (std::size_t i = 0; i < list.Count(); ++i) out.insert(JoinFields(ContactFields(list[i])));
+    return out;
+}
+
+class SyncTest : public ::testing::TestWithParam<Server> {
+protected:
+    void SetUp() override {
+        if (Servers().empty()) {
+            GTEST_SKIP() << "Radicale and Xandikos are not running: run this test through "
+                            "sync/tests/dav_servers.sh (Debian packages radicale, xandikos)";
+        }
+        static int counter = 0;
+        const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        calendarName_ = "cal-" + tag;
+        bookName_ = "book-" + tag;
+        calendar_ = GetParam().Base + GetParam().CalendarHome.substr(1) + calendarName_ + "/";
+        book_ = GetParam().Base + GetParam().BookHome.substr(1) + bookName_ + "/";
+        // Radicale makes the user's home on the first request that names the user.
+        Call("PROPFIND", GetParam().Base + GetParam().CalendarHome.substr(1), {}, {"Depth: 0"});
+        ASSERT_EQ(Call("MKCALENDAR", calendar_).Status, 201);
+        ASSERT_EQ(Call("MKCOL", book_,
+                       "<?xml version=\"1.0\"?><D:mkcol xmlns:D=\"DAV:\" "
+                       "xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><D:set><D:prop>"
+                       "<D:resourcetype><D:collection/><C:addressbook/></D:resourcetype>"
+                       "</D:prop></D:set></D:mkcol>",
+                       {"Content-Type: application/xml"})
+                      .Status,
+                  201);
+    }
+
+    Account Login(const std::string& password) const {
+        return {GetParam().Base, Env("POMIX_TEST_DAV_USER"), password, false};
+    }
+
+    SyncReport Run(Local& local, const std::string& folder, std::function<void()> before = {},
+                   MapStatus* status = nullptr) {
+        SyncOptions options{calendarName_, bookName_, std::move(before)};
+        saves_ = 0;
+        return Synchronize(Login(Env("POMIX_TEST_DAV_PASSWORD")), options, folder, local.Events,
+                           local.Contacts, [&](const SyncReport&) { ++saves_; }, status);
+    }
+
+    // Every item of a collection: URL to text.
+    std::map<std::string, std::string> Items(const std::string& collection) const {
+        const Reply listing = Call("PROPFIND", collection,
+                                   "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+                                   "<D:getetag/></D:prop></D:propfind>",
+                                   {"Depth: 1", "Content-Type: application/xml"});
+        std::map<std::string, std::string> out;
+        const std::regex href("<[A-Za-z0-9]*:?href>([^<]*)</");
+        for (std::sregex_iterator it(listing.Body.begin(), listing.Body.end(), href), end;
+             it != end; ++it) {
+            const std::string url = GetParam().Base + (*it)[1].str().substr(1);
+            if (url == collection) continue;
+            out[url] = Call("GET", url).Body;
+        }
+        return out;
+    }
+
+    std::multiset<std::string> ServerEvents() const {
+        std::multiset<std::string> out;
+        for (const auto& [url, text] : Items(calendar_)) {
+            out.insert(JoinFields(*EventFields(*ItemEvent(text))));
+        }
+        return out;
+    }
+    std::multiset<std::string> ServerContacts() const {
+        std::multiset<std::string> out;
+        for (const auto& [url, text] : Items(book_)) {
+            out.insert(JoinFields(ContactFields(*ItemContact(text))));
+        }
+        return out;
+    }
+
+    // The URL of the server item whose text holds needle.
+    std::string Find(const std::string& collection, const std::string& needle) const {
+        for (const auto& [url, text] : Items(collection)) {
+            if (text.find(needle) != std::string::npos) return url;
+        }
+        ADD_FAILURE() << needle << " is not on the server";
+        return {};
+    }
+
+    void PutEvent(const std::string& uid, const char* summary) {
+        ASSERT_LT(Call("PUT", calendar_ + uid + ".ics", ForeignEvent(uid, summary),
+                       {"Content-Type: text/calendar"})
+                      .Status,
+                  300);
+    }
+    void PutCard(const std::string& uid, const char* surname) {
+        ASSERT_LT(Call("PUT", book_ + uid + ".vcf", ForeignCard(uid, surname),
+                       {"Content-Type: text/vcard"})
+                      .Status,
+                  300);
+    }
+
+    std::string calendarName_, bookName_, calendar_, book_;
+    int saves_ = 0;
+    ScratchDir dir_;
+};
+
+// One device with data, the server with data of another: both end with everything; a second
+// run does nothing; a third device, empty, gets the same records.
+TEST_P(SyncTest, FirstSyncBothWaysThenNothingToDo) {
+    PutEvent("other-1", "Совещание у директора");
+    PutCard("other-card-1", "Петров");
+    Local local;
+    local.Events.Append(Event("Встреча в кафе «Ёлка»", "Взять документы", 5, 10, true, false));
+    local.Events.Append(Event("Отчёт сдан", "Квартальный, №3", 6, 14, false, true));
+    local.Contacts.Add(Contact("Щукина", "щукина@пример.рф"));
+
+    SyncReport r = Run(local, dir_.Path());
+    EXPECT_EQ(r.Events.Local.Added, 1u);
+    EXPECT_EQ(r.Events.Server.Added, 2u);
+    EXPECT_EQ(r.Contacts.Local.Added, 1u);
+    EXPECT_EQ(r.Contacts.Server.Added, 1u);
+    EXPECT_EQ(local.Events.Count(), 3u);
+    EXPECT_EQ(local.Contacts.Count(), 2u);
+    EXPECT_EQ(ServerEvents(), EventSet(local.Events));
+    EXPECT_EQ(ServerContacts(), ContactSet(local.Contacts));
+
+    const auto before = Items(calendar_);
+    r = Run(local, dir_.Path());
+    EXPECT_EQ(saves_, 0);
+    EXPECT_EQ(r.Events.Local.Kept, 3u);
+    EXPECT_EQ(r.Events.Server.Added + r.Events.Server.Changed + r.Contacts.Server.Added +
+                  r.Contacts.Server.Changed,
+              0u);
+    EXPECT_EQ(Items(calendar_), before);
+
+    ScratchDir other;
+    Local empty;
+    r = Run(empty, other.Path());
+    EXPECT_EQ(EventSet(empty.Events), EventSet(local.Events));
+    EXPECT_EQ(ContactSet(empty.Contacts), ContactSet(local.Contacts));
+    EXPECT_EQ(r.Events.Server.Added + r.Contacts.Server.Added, 0u);
+}
+
+// Edits and deletions on both sides meet; a local edit of a server item keeps what Pomix does
+// not show (the rule, attendees, further phones, the photo, unknown properties).
+TEST_P(SyncTest, ChangesAndDeletionsOnEachSideKeepWhatPomixDoesNotShow) {
+    PutEvent("other-1", "Планёрка");
+    PutEvent("other-2", "Обед");
+    PutCard("other-card-1", "Петров");
+    Local local;
+    local.Events.Append(Event("Позвонить маме", "", 7, 18));
+    local.Events.Append(Event("Купить билеты", "", 8, 9));
+    local.Contacts.Add(Contact("Щукина", "a@example.org"));
+    local.Contacts.Add(Contact("Зайцев", "b@example.org"));
+    Run(local, dir_.Path());
+
+    // The other device: renames one event, deletes one of ours, renames a contact of ours.
+    const std::string lunch = Find(calendar_, "Обед");
+    std::string text = Call("GET", lunch).Body;
+    text.replace(text.find("Обед"), std::string("Обед").size(), "Обед с партнёрами");
+    ASSERT_LT(Call("PUT", lunch, text, {"Content-Type: text/calendar"}).Status, 300);
+    ASSERT_LT(Call("DELETE", Find(calendar_, "Позвонить маме")).Status, 300);
+    const std::string zaitsev = Find(book_, "Зайцев");
+    text = Call("GET", zaitsev).Body;
+    text.replace(text.find("\nN:Зайцев;"), std::string("\nN:Зайцев;").size(), "\nN:Зайцева;");
+    ASSERT_LT(Call("PUT", zaitsev, text, {"Content-Type: text/vcard"}).Status, 300);
+
+    // This device: renames the foreign event, deletes one, edits the foreign card's e-mail,
+    // deletes a contact; and the list is re-sorted.
+    EventList events;
+    for (Tevent e : local.Events) {
+        if (e.Name == Cp("Купить билеты")) continue;
+        if (e.Name == Cp("Планёрка")) e.Name = Cp("Планёрка отдела");
+        events.Append(e);
+    }
+    local.Events = events;
+    AddressList contacts;
+    for (std::size_t i = local.Contacts.Count(); i-- > 0;) {
+        TAddress c = local.Contacts[i];
+        if (c.Famile == Cp("Щукина")) continue;
+        if (c.Famile == Cp("Петров")) c.Email = Cp("иван@пример.рф");
+        contacts.Add(c);
+    }
+    local.Contacts = contacts;
+
+    const SyncReport r = Run(local, dir_.Path());
+    EXPECT_EQ(r.Events.Local.Changed, 1u);
+    EXPECT_EQ(r.Events.Local.Deleted, 1u);
+    EXPECT_EQ(r.Events.Server.Changed, 1u);
+    EXPECT_EQ(r.Events.Server.Deleted, 1u);
+    EXPECT_EQ(r.Contacts.Local.Changed, 1u);
+    EXPECT_EQ(r.Contacts.Server.Changed, 1u);
+    EXPECT_EQ(r.Contacts.Server.Deleted, 1u);
+    EXPECT_EQ(ServerEvents(), EventSet(local.Events));
+    EXPECT_EQ(ServerContacts(), ContactSet(local.Contacts));
+    std::set<std::string> names;
+    for (const Tevent& e : local.Events) names.insert(Cp1251ToUtf8(e.Name));
+    EXPECT_EQ(names, (std::set<std::string>{"Планёрка отдела", "Обед с партнёрами"}));
+
+    const std::string meeting = Call("GET", Find(calendar_, "Планёрка отдела")).Body;
+    for (const char* kept : {"RRULE:FREQ=WEEKLY;COUNT=5", "ATTENDEE;CN=Пётр", "DTEND:",
+                             "X-OTHER-DEVICE:сохранить", "UID:other-1"}) {
+        EXPECT_NE(meeting.find(kept), std::string::npos) << kept << " lost:\n" << meeting;
+    }
+    const std::string card = Call("GET", Find(book_, "Петров")).Body;
+    for (const char* kept : {"+7 900 333-33-33", "PHOTO", "X-OTHER-DEVICE:сохранить",
+                             "иван@пример.рф", "UID:other-card-1"}) {
+        EXPECT_NE(card.find(kept), std::string::npos) << kept << " lost:\n" << card;
+    }
+    EXPECT_EQ(card.find("ivan@example.org"), std::string::npos);
+}
+
+// Changed on both sides: the server's version replaces the record, ours is kept beside it and
+// uploaded. Deleted on the server but changed here: kept, with the change.
+TEST_P(SyncTest, ConflictsKeepBothVersions) {
+    Local local;
+    local.Events.Append(Event("Встреча", "", 10, 12));
+    local.Events.Append(Event("Тренировка", "", 11, 19));
+    local.Contacts.Add(Contact("Соколов", "s@example.org"));
+    Run(local, dir_.Path());
+
+    const std::string meeting = Find(calendar_, "Встреча");
+    std::string text = Call("GET", meeting).Body;
+    text.replace(text.find("SUMMARY:Встреча"), std::string("SUMMARY:Встреча").size(),
+                 "SUMMARY:Встреча перенесена");
+    ASSERT_LT(Call("PUT", meeting, text, {"Content-Type: text/calendar"}).Status, 300);
+    ASSERT_LT(Call("DELETE", Find(calendar_, "Тренировка")).Status, 300);
+    const std::string card = Find(book_, "Соколов");
+    text = Call("GET", card).Body;
+    text.replace(text.find("s@example.org"), std::string("s@example.org").size(), "там@пример.рф");
+    ASSERT_LT(Call("PUT", card, text, {"Content-Type: text/vcard"}).Status, 300);
+
+    local.Events[0].Name = Cp("Встреча в офисе");
+    local.Events[1].Memo = {Cp("Бассейн")};
+    local.Contacts[0].Email = Cp("здесь@пример.рф");
+
+    const SyncReport r = Run(local, dir_.Path());
+    EXPECT_EQ(r.Events.Conflicts, 1u);
+    EXPECT_EQ(r.Contacts.Conflicts, 1u);
+    std::set<std::string> names;
+    for (const Tevent& e : local.Events) names.insert(Cp1251ToUtf8(e.Name));
+    EXPECT_EQ(names, (std::set<std::string>{"Встреча перенесена",
+                                            std::string("Встреча в офисе") + kConflictSuffix,
+                                            "Тренировка"}));
+    ASSERT_EQ(local.Contacts.Count(), 2u);
+    std::set<std::string> emails;
+    for (std::size_t i = 0; i < 2; ++i) emails.insert(Cp1251ToUtf8(local.Contacts[i].Email));
+    EXPECT_EQ(emails, (std::set<std::string>{"там@пример.рф", "здесь@пример.рф"}));
+    EXPECT_EQ(ServerEvents(), EventSet(local.Events));
+    EXPECT_EQ(ServerContacts(), ContactSet(local.Contacts));
+}
+
+// Without its mapping (lost, damaged) a sync compares by content: nothing is duplicated or
+// deleted, and a record added meanwhile is uploaded once. Re-sorting changes nothing.
+TEST_P(SyncTest, LostOrDamagedMappingNeitherDuplicatesNorDeletes) {
+    PutEvent("other-1", "Планёрка");
+    Local local;
+    for (int day = 1; day <= 3; ++day) local.Events.Append(Event("Событие", "Описание", day, 8));
+    local.Events.Append(Event("Событие", "Описание", 1, 8));  // an exact twin
+    local.Contacts.Add(Contact("Орлова", "o@example.org"));
+    Run(local, dir_.Path());
+    const auto events = EventSet(local.Events);
+    const std::string map = dir_.File(kMapFileName);
+
+    local.Events.Reorder({4, 3, 2, 1, 0});
+    SyncReport r = Run(local, dir_.Path());
+    EXPECT_EQ(r.Events.Local.Kept, 5u);
+    EXPECT_EQ(saves_, 0);
+
+    std::filesystem::remove(map);
+    MapStatus status;
+    r = Run(local, dir_.Path(), {}, &status);
+    EXPECT_EQ(status, MapStatus::Missing);
+    EXPECT_EQ(r.Events.Local.Kept, 5u);
+    EXPECT_EQ(r.Contacts.Local.Kept, 1u);
+
+    std::string bytes = testing::FileContents(map);
+    bytes[bytes.size() / 2] ^= 1;
+    testing::WriteFileContents(map, bytes);
+    local.Events.Append(Event("Новое", "", 20, 20));
+    r = Run(local, dir_.Path(), {}, &status);
+    EXPECT_EQ(status, MapStatus::Damaged);
+    EXPECT_EQ(r.Events.Server.Added, 1u);
+    EXPECT_EQ(r.Events.Local.Added + r.Events.Local.Deleted + r.Events.Server.Deleted, 0u);
+    EXPECT_EQ(ServerEvents(), EventSet(local.Events));
+    EXPECT_EQ(EventSet(local.Events).size(), events.size() + 1);
+}
+
+// A server that refuses (wrong password, an item changed between reading and sending)
+// changes nothing here; the next run meets the other device's change as a conflict.
+TEST_P(SyncTest, RefusalsChangeNothingLocally) {
+    Local local;
+    local.Events.Append(Event("Встреча", "", 10, 12));
+    local.Contacts.Add(Contact("Соколов", "s@example.org"));
+    Run(local, dir_.Path());
+
+    if (GetParam().Name == "radicale") {  // Xandikos leaves logins to a proxy in front of it
+        SyncOptions options{calendarName_, bookName_, {}};
+        Local copy = local;
+        try {
+            Synchronize(Login("x7-not-it"), options, dir_.Path(), copy.Events, copy.Contacts,
+                        [](const SyncReport&) { FAIL() << "nothing is to be saved"; });
+            ADD_FAILURE() << "a wrong password was taken";
+        } catch (const SyncError& e) {
+            EXPECT_NE(std::string(e.what()).find("401"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("x7-not-it"), std::string::npos);
+        }
+    }
+
+    local.Events[0].Name = Cp("Встреча в офисе");
+    const Local before = local;
+    const std::string url = Find(calendar_, "Встреча");
+    const auto otherDevice = [&] {
+        std::string text = Call("GET", url).Body;
+        text.replace(text.find("SUMMARY:Встреча"), std::string("SUMMARY:Встреча").size(),
+                     "SUMMARY:Встреча отменена");
+        ASSERT_LT(Call("PUT", url, text, {"Content-Type: text/calendar"}).Status, 300);
+    };
+    try {
+        Run(local, dir_.Path(), otherDevice);
+        ADD_FAILURE() << "the upload over a newer item was taken";
+    } catch (const SyncError& e) {
+        EXPECT_NE(std::string(e.what()).find("412"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(saves_, 0);
+    EXPECT_EQ(EventSet(local.Events), EventSet(before.Events));
+
+    const SyncReport r = Run(local, dir_.Path());
+    EXPECT_EQ(r.Events.Conflicts, 1u);
+    EXPECT_EQ(ServerEvents(), EventSet(local.Events));
+    EXPECT_EQ(local.Events.Count(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncTest,
+                         ::testing::ValuesIn(Servers().empty() ? std::vector<Server>{Server{}}
+                                                               : Servers()),
+                         [](const auto& info) {
+                             return info.param.Name.empty() ? std::string("none")
+                                                            : info.param.Name;
+                         });
+
+// A server that cannot be reached or sends a cut-off answer changes nothing, and nothing
+// unsafe is tried: plain http to another machine, credentials in the address.
+TEST(SyncFailures, UnreachableMalformedOrUnsafeServerChangesNothing) {
+    struct Case {
+        std::string Url;
+        const char* Expected;
+    };
+    std::vector<Case> cases = {
+        {"http://calendar.example.org/", "Plain http"},
+        {"https://user:secret@calendar.example.org/", "--user"},
+        {"ftp://calendar.example.org/", "https://"},
+    };
+    if (!Env("POMIX_TEST_BROKEN_DAV").empty()) {
+        cases.push_back({Env("POMIX_TEST_CLOSED_DAV"), "cannot be reached"});
+        cases.push_back({Env("POMIX_TEST_BROKEN_DAV"), "malformed"});
+    }
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        Local local;
+        local.Events.Append(Event("Встреча", "", 10, 12));
+        try {
+            Synchronize({c.Url, "user", "secret", false}, {}, dir.Path(), local.Events,
+                        local.Contacts, [](const SyncReport&) { FAIL() << "saved"; });
+            ADD_FAILURE() << c.Url << " was synced";
+        } catch (const SyncError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(local.Events.Count(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(dir.File(kMapFileName))) << c.Url;
+    }
+}
+
+}  // namespace
+}  // namespace pomix::sync
