@@ -438,6 +438,8 @@ TEST_P(SyncTest, RefusalsChangeNothingLocally) {
             ADD_FAILURE() << "a wrong password was taken";
         } catch (const SyncError& e) {
             EXPECT_NE(std::string(e.what()).find("401"), std::string::npos) << e.what();
+            EXPECT_EQ(e.Kind, SyncFailure::Refused);
+            EXPECT_EQ(e.Status, 401);
             EXPECT_EQ(std::string(e.what()).find("x7-not-it"), std::string::npos);
         }
     }
@@ -480,15 +482,16 @@ TEST(SyncFailures, UnreachableMalformedOrUnsafeServerChangesNothing) {
     struct Case {
         std::string Url;
         const char* Expected;
+        SyncFailure Kind;  // what a window tells the user in its language
     };
     std::vector<Case> cases = {
-        {"http://calendar.example.org/", "Plain http"},
-        {"https://user:secret@calendar.example.org/", "--user"},
-        {"ftp://calendar.example.org/", "https://"},
+        {"http://calendar.example.org/", "Plain http", SyncFailure::Address},
+        {"https://user:secret@calendar.example.org/", "--user", SyncFailure::Address},
+        {"ftp://calendar.example.org/", "https://", SyncFailure::Address},
     };
     if (!Env("POMIX_TEST_BROKEN_DAV").empty()) {
-        cases.push_back({Env("POMIX_TEST_CLOSED_DAV"), "cannot be reached"});
-        cases.push_back({Env("POMIX_TEST_BROKEN_DAV"), "malformed"});
+        cases.push_back({Env("POMIX_TEST_CLOSED_DAV"), "cannot be reached", SyncFailure::Unreachable});
+        cases.push_back({Env("POMIX_TEST_BROKEN_DAV"), "malformed", SyncFailure::BadAnswer});
     }
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -500,6 +503,7 @@ TEST(SyncFailures, UnreachableMalformedOrUnsafeServerChangesNothing) {
             ADD_FAILURE() << c.Url << " was synced";
         } catch (const SyncError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+            EXPECT_EQ(e.Kind, c.Kind) << e.what();
             EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
         }
         EXPECT_EQ(local.Events.Count(), 1u);
