@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -562,6 +563,10 @@ TEST(SyncFailures, UnreachableMalformedOrUnsafeServerChangesNothing) {
     };
     std::vector<Case> cases = {
         {"http://calendar.example.org/", "Plain http", SyncFailure::Address},
+        // Names that only look like loopback addresses can point anywhere.
+        {"http://127.attacker.example/", "Plain http", SyncFailure::Address},
+        {"http://127.0.0.1.attacker.example/", "Plain http", SyncFailure::Address},
+        {"http://localhost.attacker.example/", "Plain http", SyncFailure::Address},
         {"https://user:secret@calendar.example.org/", "--user", SyncFailure::Address},
         {"ftp://calendar.example.org/", "https://", SyncFailure::Address},
     };
@@ -585,6 +590,203 @@ TEST(SyncFailures, UnreachableMalformedOrUnsafeServerChangesNothing) {
         EXPECT_EQ(local.Events.Count(), 1u);
         EXPECT_FALSE(std::filesystem::exists(dir.File(kMapFileName))) << c.Url;
     }
+}
+
+// The misbehaving server of misbehaving_dav.py: each test has a folder of its own there, made
+// to misbehave in one way by its mode.
+class OddServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string odd = Env("POMIX_TEST_ODD_DAV");
+        if (odd.empty()) {
+            if (Env("CI") == "true") FAIL() << "the misbehaving server is not running under CI";
+            GTEST_SKIP() << "run this test through sync/tests/dav_servers.sh";
+        }
+        static int counter = 0;
+        session_ = "s" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        base_ = odd + session_ + "/";
+        dir_ = std::make_unique<ScratchDir>();  // the last session's mapping would lead there
+    }
+
+    void Mode(const char* mode) { ASSERT_EQ(Call("POST", Env("POMIX_TEST_ODD_DAV") + "_mode/" + session_, mode).Status, 204); }
+    std::string Log() { return Call("GET", Env("POMIX_TEST_ODD_DAV") + "_log/" + session_).Body; }
+    std::size_t Uploads() {
+        const std::string log = Log();
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = log.find("PUT ", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }
+    void Put(const std::string& name, const std::string& text) {
+        ASSERT_LT(Call("PUT", base_ + name, text).Status, 300);
+    }
+
+    SyncReport Run(Local& local, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+        SyncOptions options{"cal", "book", {}};
+        options.Timeout = timeout;
+        saves_ = 0;
+        return Synchronize({base_, "user", "secret", false}, options, dir_->Path(), local.Events,
+                           local.Contacts, [&](const SyncReport&) { ++saves_; });
+    }
+
+    // A run that must fail, leaving the data and the mapping as they were.
+    SyncError Failed(Local& local, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+        const std::string map = dir_->File(kMapFileName);
+        const std::string before =
+            std::filesystem::exists(map) ? testing::FileContents(map) : std::string();
+        const Local copy = local;
+        try {
+            Run(local, timeout);
+        } catch (const SyncError& e) {
+            EXPECT_EQ(saves_, 0);
+            EXPECT_EQ(EventSet(local.Events), EventSet(copy.Events));
+            EXPECT_EQ(before, std::filesystem::exists(map) ? testing::FileContents(map)
+                                                           : std::string());
+            return e;
+        }
+        ADD_FAILURE() << "the run succeeded";
+        return SyncError("");
+    }
+
+    std::string session_, base_;
+    int saves_ = 0;
+    std::unique_ptr<ScratchDir> dir_;
+};
+
+std::string PlainEvent(const std::string& uid, const std::string& summary) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other device//RU\r\nBEGIN:VEVENT\r\nUID:" +
+           uid + "\r\nDTSTAMP:20260301T000000Z\r\nDTSTART:20260310T090000\r\n"
+           "DTEND:20260310T100000\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// A text node past libxml2's default limit is read whole; an item past the item limit is named
+// and left alone on both sides, and the items beside it still come.
+TEST_F(OddServerTest, HugeTextIsReadWholeAndAnOversizedItemIsNamed) {
+    Local local;
+    for (int day = 1; day <= 5; ++day) local.Events.Append(Event("Своё", "", day, 8));
+    Run(local);
+    Put("cal/new.ics", PlainEvent("new", "Новое"));  // the listing is read again
+    Mode("bigprop");
+    SyncReport r = Run(local);
+    EXPECT_EQ(r.Events.Local.Deleted, 0u);
+    EXPECT_EQ(local.Events.Count(), 6u);
+
+    Mode("ok");
+    Put("cal/big.ics", PlainEvent("big", std::string(10 << 20, 'a')));
+    std::string photo = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:photo\r\nN:Фото;;;;\r\nFN:Фото\r\n"
+                        "PHOTO;ENCODING=b;TYPE=JPEG:";
+    for (int i = 0; i < (8 << 20) / 76; ++i) photo += std::string(75, 'Q') + "\r\n ";
+    Put("book/photo.vcf", photo + "Q\r\nEND:VCARD\r\n");
+    Put("book/small.vcf", ForeignCard("small", "Малый"));
+    Put("cal/after.ics", PlainEvent("after", "После"));
+    r = Run(local);
+    EXPECT_EQ(r.Events.Local.Added, 1u);
+    EXPECT_EQ(r.Contacts.Local.Added, 1u);
+    EXPECT_EQ(r.Events.Skipped + r.Contacts.Skipped, 2u);
+    std::string notes;
+    for (const std::string& n : r.Notes) notes += n + "\n";
+    EXPECT_NE(notes.find("big.ics"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("photo.vcf"), std::string::npos) << notes;
+    EXPECT_EQ(Call("GET", base_ + "book/photo.vcf").Body.size(), photo.size() + 14);
+}
+
+// An answer that does not account for each item asked for, or that declares entities, fails
+// the run before anything changes.
+TEST_F(OddServerTest, AnswersThatLeaveItemsOutOrDeclareEntitiesChangeNothing) {
+    struct Case {
+        const char* Mode;
+        const char* Expected;
+    };
+    for (const Case& c : {Case{"omit", "new.ics"}, Case{"entity", "DOCTYPE"}}) {
+        SCOPED_TRACE(c.Mode);
+        SetUp();
+        Local local;
+        local.Events.Append(Event("Своё", "", 1, 8));
+        local.Events.Append(Event("Ещё", "", 2, 8));
+        Run(local);
+        Put("cal/new.ics", PlainEvent("new", "Новое"));
+        Mode(c.Mode);
+        local.Events[0].Name = Cp("Изменено");
+        const SyncError e = Failed(local);
+        EXPECT_EQ(e.Kind, SyncFailure::BadAnswer) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+        EXPECT_EQ(Uploads(), 3u) << "the first run's two and the other device's one";
+    }
+}
+
+// An item listed but not received is read at the next run, the collection unchanged meanwhile.
+TEST_F(OddServerTest, AnItemNotReceivedIsReadNextTime) {
+    Local local;
+    Run(local);
+    Put("cal/a.ics", PlainEvent("a", "Первое"));
+    Put("cal/b.ics", PlainEvent("b", "Второе"));
+    Mode("missing");
+    EXPECT_EQ(Run(local).Events.Local.Added, 1u);
+    Mode("ok");
+    EXPECT_EQ(Run(local).Events.Local.Added, 1u);
+    EXPECT_EQ(local.Events.Count(), 2u);
+}
+
+// Without ETags to trust, the server's content decides: an edit here is no conflict.
+TEST_F(OddServerTest, MissingOrUnstableETagsGiveNoConflict) {
+    for (const char* mode : {"noetag", "unstable"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        Mode(mode);
+        Local local;
+        local.Events.Append(Event("Встреча", "", 10, 12));
+        local.Events.Append(Event("Обед", "", 11, 13));
+        Run(local);
+        local.Events[0].Name = Cp("Встреча в офисе");
+        const SyncReport r = Run(local);
+        EXPECT_EQ(r.Events.Conflicts, 0u);
+        EXPECT_EQ(r.Events.Server.Changed, 1u);
+        EXPECT_EQ(local.Events.Count(), 2u);
+        EXPECT_EQ(Uploads(), 3u) << "two new items and one edit, no copy";
+    }
+}
+
+// A server's header injected through an ETag, a trickling server, a wrong password: each ends
+// the run with its own message, nothing sent and nothing changed.
+TEST_F(OddServerTest, HostileOrSlowServersEndTheRunSafely) {
+    Local local;
+    local.Events.Append(Event("Встреча", "", 10, 12));
+    Run(local);
+    local.Events[0].Name = Cp("Встреча в офисе");
+    Put("cal/new.ics", PlainEvent("new", "Новое"));
+    Mode("crlf");
+    SyncError e = Failed(local);
+    EXPECT_EQ(e.Kind, SyncFailure::BadAnswer) << e.what();
+    EXPECT_EQ(Log().find("injected"), std::string::npos);
+
+    Mode("trickle");
+    e = Failed(local, std::chrono::seconds(2));
+    EXPECT_NE(std::string(e.what()).find("time limit"), std::string::npos) << e.what();
+
+    SetUp();  // a first setup with a wrong password
+    Mode("auth");
+    e = Failed(local);
+    EXPECT_EQ(e.Status, 401) << e.what();
+    EXPECT_NE(std::string(e.what()).find("password"), std::string::npos) << e.what();
+}
+
+// A refused upload is named with the server's reason and kept here for the next run; the
+// uploads beside it still go up. A timed event goes up with an end, which strict servers need.
+TEST_F(OddServerTest, ARefusedUploadIsNamedAndTheRestGoUp) {
+    Mode("strict");
+    Local local;
+    local.Events.Append(Event("Встреча", "", 10, 12));
+    local.Events.Append(Event("REFUSE-ME", "", 11, 12));
+    local.Events.Append(Event("Обед", "", 12, 13));
+    const SyncReport r = Run(local);
+    EXPECT_EQ(r.Events.Server.Added, 2u);
+    EXPECT_EQ(r.Events.Refused, 1u);
+    ASSERT_EQ(r.Notes.size(), 1u);
+    EXPECT_NE(r.Notes[0].find("REFUSE-ME"), std::string::npos) << r.Notes[0];
+    EXPECT_NE(r.Notes[0].find("refuses"), std::string::npos) << r.Notes[0];
+    EXPECT_EQ(local.Events.Count(), 3u);
+
+    Mode("ok");
+    EXPECT_EQ(Run(local).Events.Server.Added, 1u);
 }
 
 }  // namespace
